@@ -217,6 +217,31 @@ def programs_of(build, tests, names):
     return sorted(targets)
 
 
+def fingerprint(path):
+    """The program's bytes, less what a Windows link stamps anew each time
+    (the header's time and checksum): equal prints mean the fault never
+    reached this program, so its tests cannot see it."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    if data[:2] == b"MZ" and len(data) > 0x40:
+        pe = int.from_bytes(data[0x3C:0x40], "little")
+        for start, size in ((pe + 8, 4), (pe + 24 + 64, 4)):
+            data[start:start + size] = bytes(size)
+    return hash(bytes(data))
+
+
+def tests_reached(build, tests, names, prints):
+    """The named tests one of whose programs differs from its unmutated print."""
+    reached = []
+    for test in tests:
+        if test["name"] not in names:
+            continue
+        programs = [os.path.relpath(t, build) for t in test.get("command", []) if t.startswith(build + "/")]
+        if any(p in prints and fingerprint(os.path.join(build, p)) != prints[p] for p in programs):
+            reached.append(test["name"])
+    return reached
+
+
 def run_tests(build, regex, timeout):
     start = time.time()
     code, out = run(["ctest", "--test-dir", build, "-R", regex, "--stop-on-failure", "-j2",
@@ -272,7 +297,7 @@ def main():
 
     # Each fault meets the tests of its own folder, so a run over many folders
     # costs no more per fault than a run over one.
-    regexes, limits, untouched, targets = {}, {}, set(), {}
+    regexes, limits, untouched, targets, chosen = {}, {}, set(), {}, {}
     tests = ctest_tests(build)
     for folder in folders:
         names = tests_of(build, tests, [folder])
@@ -289,8 +314,10 @@ def main():
             sys.exit(f"mutation-sample: the tests fail without any fault ({regex})")
         regexes[folder], limits[folder] = regex, int(seconds * 3) + 30
         targets[folder] = programs_of(build, tests, names) if not args.tests else []
+        chosen[folder] = names
         print(f"mutation-sample: {folder}: tests {regex}, {seconds:.0f} s unmutated, limit {limits[folder]} s each")
 
+    prints = {t: fingerprint(os.path.join(build, t)) for ts in targets.values() for t in ts}
     earlier = earlier_outcomes(args.recheck) if args.recheck else {}
     again = {f.strip().rstrip("/") for f in args.again.split(",")} if args.again else None
     counts = {"killed": 0, "survived": 0, "timed out": 0, "not compiled": 0}
@@ -319,6 +346,11 @@ def main():
             code, _ = run(["ninja", "-C", build, "-j2"] + targets[folder])
             if code != 0:
                 outcome = "not compiled"
+            elif targets[folder]:
+                # Only the tests whose programs the fault reached can notice it.
+                reached = tests_reached(build, tests, chosen[folder], prints)
+                regex = "^(" + "|".join(re.escape(n) for n in reached) + ")$"
+                outcome = run_tests(build, regex, limits[folder])[0] if reached else "survived"
             else:
                 outcome, _ = run_tests(build, regexes[folder], limits[folder])
         finally:
