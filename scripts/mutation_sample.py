@@ -230,16 +230,25 @@ def fingerprint(path):
     return hash(bytes(data))
 
 
+def fixtures(test, kind):
+    return {f for p in test.get("properties", []) if p["name"] == kind for f in p["value"]}
+
+
 def tests_reached(build, tests, names, prints):
-    """The named tests one of whose programs differs from its unmutated print."""
-    reached = []
+    """The named tests one of whose programs differs from its unmutated print,
+    and the checks that read what a reached test leaves behind (a script
+    needing its fixture: ctest adds a fixture's setup, not its readers)."""
+    reached, readers, left = [], [], set()
     for test in tests:
         if test["name"] not in names:
             continue
         programs = [os.path.relpath(t, build) for t in test.get("command", []) if t.startswith(build + "/")]
         if any(p in prints and fingerprint(os.path.join(build, p)) != prints[p] for p in programs):
             reached.append(test["name"])
-    return reached
+            left |= fixtures(test, "FIXTURES_SETUP")
+        elif not any(p in prints for p in programs):
+            readers.append(test)
+    return reached + [t["name"] for t in readers if fixtures(t, "FIXTURES_REQUIRED") & left]
 
 
 def run_tests(build, regex, timeout):
