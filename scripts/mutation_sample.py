@@ -4,8 +4,9 @@
 Applies one small fault at a time to the non-test code of the named folders
 (a comparison flipped, + and - or && and || swapped, a constant changed by
 one, a returned condition negated, a statement deleted), rebuilds the native
-tree incrementally, runs the tests of those folders with a time limit and
-sorts each fault into killed, survived, timed out or not compiled. The same
+tree incrementally, runs those of the folders' tests whose programs the fault
+changed with a time limit and sorts each fault into killed, survived, timed
+out or not compiled. The same
 seed on the same tree picks the same faults, so two runs compare.
 
 A developer's tool, not part of the check: it rewrites source files in place
